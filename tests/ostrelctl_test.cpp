@@ -130,6 +130,7 @@ TEST_F(ostrelctl, the_exit_status_and_the_words_follow_the_decision) {
              row_t{"status", 0, "http://me:***@proxy:8080"},
              row_t{"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1="},
              row_t{"preview run.a nothing", 1, "the event filter does not list it"},
+             row_t{"preview --filter /dev/null run.a", 0, "The event filter is not a file"},
              row_t{"consent no", 0, "answer: no"},
              row_t{"status --product other", 1, "\n=> consent                     the user has refused"},
              row_t{"", 2, "a command is required"},
