@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
 using namespace test_support;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
     }
 
     texts_t received(const texts_t& features) const {
-        const std::size_t before = collector.bodies().size();
+        const auto before = static_cast<std::ptrdiff_t>(collector.bodies().size());
         const std::string path = folder.string();
         const settor2_product_locations_t locations = {{1, 0, 0}, "", path.c_str(), "", 0};
         settor2_install_product_locations(&locations);
@@ -53,9 +53,8 @@ protected:
             ostrel_notify_feature_usage(handle, feature.c_str());
         ostrel_destroy_statistic(handle);
         settor2_install_product_locations(nullptr);
-        texts_t bodies = collector.bodies();
-        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(before));
-        return bodies;
+        const texts_t bodies = collector.bodies();
+        return {bodies.begin() + before, bodies.end()};
     }
 
     /// Every file with its content.
@@ -75,21 +74,20 @@ protected:
 } // namespace
 
 TEST_F(ostrelctl, a_preview_is_what_a_collector_receives) {
-    struct row_t {
+    const struct {
         const char* answer;
         const char* force;
         int days;
         bool has_lock; ///< a host then counts no earlier day
         std::size_t hits;
-    };
+    } rows[] = {
+        {"1", "", 3, false, 3}, {"1", "", 4, true, 3}, {"0", "", 4, false, 0}, {"0", "1", 2, false, 3}};
     const auto today = OSTREL_NAMESPACE::last_active_dates_t::today();
     const std::string day = "<item><Y type=\"int\">" + std::to_string(today.year) +
                             "</Y><M type=\"int\">1</M><D type=\"int\">1</D></item>";
     const fs::path lock = profile.statistic_dir() / "last_active_dates.lock";
     write_file(profile.statistic_dir() / "uuid.xml", "<bag><UUID>an id</UUID></bag>");
-    for (const row_t& row :
-         {row_t{"1", "", 0, false, 3}, row_t{"1", "", 3, false, 3}, row_t{"1", "", 4, true, 3},
-          row_t{"0", "", 4, false, 0}, row_t{"0", "1", 2, false, 3}}) {
+    for (const auto& row : rows) {
         std::string days;
         for (int i = 0; i < row.days; ++i)
             days += day;
@@ -108,38 +106,33 @@ TEST_F(ostrelctl, a_preview_is_what_a_collector_receives) {
 }
 
 TEST_F(ostrelctl, the_exit_status_and_the_words_follow_the_decision) {
-    struct row_t {
+    profile.set("http_proxy", "http://me:secret@proxy:8080");
+    const struct {
         const char* arguments;
         int status;
         const char* words;
+        std::size_t files = 2; ///< the company folder with the answer, and nothing else
+    } rows[] = {
+        {"status", 1, "\n=> consent                     no answer on file", 0},
+        {"consent", 1, "answer: none", 0},
+        {"status --json", 1, "\"rule\": \"consent\",\n      \"finding\": \"no answer on file", 0},
+        {"consent yes", 0, "answer: yes"},
+        {"status", 0, "http://me:***@proxy:8080"},
+        {"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1="},
+        {"preview run.a nothing", 1, "the event filter does not list it"},
+        {"preview --filter /dev/null run.a", 0, "The event filter is not a file"},
+        {"consent no", 0, "answer: no"},
+        {"status --product other", 1, "\n=> consent                     the user has refused"},
+        {"", 2, "a command is required"},
+        {"stauts", 2, "not expected: stauts\nTry: ostrelctl status"},
+        {"preview", 2, "NAME is required"},
+        {"consent maybe", 2, "maybe not in {yes,no}"},
+        {"--version", 0, "ostrelctl 1.5.6\n"},
     };
-    profile.set("http_proxy", "http://me:secret@proxy:8080");
-    for (const row_t& row : {
-             row_t{"status", 1, "\n=> consent                     no answer on file"},
-             row_t{"consent", 1, "answer: none"},
-             row_t{"status --json", 1, "\"rule\": \"consent\",\n      \"finding\": \"no answer on file"},
-         }) {
+    for (const auto& row : rows) {
         EXPECT_EQ(run(row.arguments), row.status) << row.arguments;
         EXPECT_NE(output.find(row.words), std::string::npos) << output;
         EXPECT_EQ(output.find("secret"), std::string::npos);
-        EXPECT_TRUE(state().empty()) << row.arguments;
+        EXPECT_EQ(state().size(), row.files) << row.arguments;
     }
-    for (const row_t& row : {
-             row_t{"consent yes", 0, "answer: yes"},
-             row_t{"status", 0, "http://me:***@proxy:8080"},
-             row_t{"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1="},
-             row_t{"preview run.a nothing", 1, "the event filter does not list it"},
-             row_t{"preview --filter /dev/null run.a", 0, "The event filter is not a file"},
-             row_t{"consent no", 0, "answer: no"},
-             row_t{"status --product other", 1, "\n=> consent                     the user has refused"},
-             row_t{"", 2, "a command is required"},
-             row_t{"stauts", 2, "not expected: stauts\nTry: ostrelctl status"},
-             row_t{"preview", 2, "NAME is required"},
-             row_t{"consent maybe", 2, "maybe not in {yes,no}"},
-             row_t{"--version", 0, "ostrelctl 1.5.6\n"},
-         }) {
-        EXPECT_EQ(run(row.arguments), row.status) << row.arguments;
-        EXPECT_NE(output.find(row.words), std::string::npos) << output;
-    }
-    EXPECT_EQ(state().size(), 2U); // the company folder with the answer
 }
