@@ -113,16 +113,16 @@ TEST_F(ostrelctl, the_exit_status_and_the_words_follow_the_decision) {
         const char* words;
         std::size_t files = 2; ///< the company folder with the answer, and nothing else
     } rows[] = {
-        {"status", 1, "\n=> consent                     no answer on file", 0},
+        {"status", 1, "\n=> consent                     no           no answer on file", 0},
         {"consent", 1, "answer: none", 0},
-        {"status --json", 1, "\"rule\": \"consent\",\n      \"finding\": \"no answer on file", 0},
+        {"status --json", 1, "\"verdict\": \"not_agreed\",\n      \"finding\": \"no answer on file", 0},
         {"consent yes", 0, "answer: yes"},
         {"status", 0, "http://me:***@proxy:8080"},
         {"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1="},
         {"preview run.a nothing", 1, "the event filter does not list it"},
         {"preview --filter /dev/null run.a", 0, "The event filter is not a file"},
         {"consent no", 0, "answer: no"},
-        {"status --product other", 1, "\n=> consent                     the user has refused"},
+        {"status --product other", 1, "\n=> consent                     no           the user has refused"},
         {"", 2, "a command is required"},
         {"stauts", 2, "not expected: stauts\nTry: ostrelctl status"},
         {"preview", 2, "NAME is required"},
