@@ -3,14 +3,18 @@
 #include "settor2/product_locations_c.h"
 #include "statistic_impl/last_active_dates.h"
 #include "support/collector.h"
+#include "support/posix/user.h"
 #include "support/profile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
+using namespace std::string_literals;
 using namespace test_support;
 
 namespace {
@@ -19,15 +23,14 @@ class ostrelctl : public testing::Test {
 protected:
     ostrelctl() {
         profile.set("OSTREL_COLLECTION_URL", collector.url());
-        profile.set("OSTREL_CORPORATE_DOMAIN", "localhost");
         write_file(folder / "statistic" / "enabled_stat_events.xml",
-                   "<bag><event><name>menu</name></event></bag>");
+                   "<bag><event><name>menu</name></event><event><name>&#27;[31m</name></event></bag>");
     }
 
     /// @return the exit status; what was printed is in output
     int run(const std::string& arguments) {
         const std::string file = (profile.folder() / "output").string();
-        const int status = std::system((OSTRELCTL " " + arguments + " >" + file + " 2>&1").c_str());
+        const int status = std::system(("{ " OSTRELCTL " " + arguments + "; } >" + file + " 2>&1").c_str());
         output = read_file(file).value_or("");
         return WEXITSTATUS(status);
     }
@@ -57,6 +60,26 @@ protected:
         return {bodies.begin() + before, bodies.end()};
     }
 
+    /// What is printed and returned; paths and the system's name are replaced by words.
+    std::string transcript() {
+        const std::string subject = " --product product --product-folder " + folder.string();
+        std::string text;
+        for (const std::string& command :
+             {"status" + subject, "status" + subject + " --json", "preview" + subject + " run.a no",
+              "preview" + subject + " run.a --json", "consent"s, "consent --json"s, "products"s,
+              "products --json"s}) {
+            const int status = run(command);
+            text +=
+                "$ ostrelctl " + command + "\n" + output + "exit status " + std::to_string(status) + "\n\n";
+        }
+        for (const auto& [path, word] :
+             {std::pair(profile.local_app_data(), "DATA"), std::pair(folder, "PRODUCT")})
+            for (std::size_t at = text.find(path.string()); at != std::string::npos;
+                 at = text.find(path.string()))
+                text.replace(at, path.string().size(), word);
+        return std::regex_replace(text, std::regex("cd2=[^&]*"), "cd2=SYSTEM");
+    }
+
     /// Every file with its content.
     std::map<fs::path, std::string> state() const {
         std::map<fs::path, std::string> files;
@@ -70,6 +93,19 @@ protected:
     const fs::path folder = profile.folder() / "pro";
     std::string output;
 };
+
+/// Empty if the texts are the same.
+std::string first_difference(const std::string& found, const std::string& expected) {
+    std::istringstream left(found), right(expected);
+    std::string one, other;
+    for (int number = 1; left || right; ++number) {
+        one = std::getline(left, one) ? one : "(end)";
+        other = std::getline(right, other) ? other : "(end)";
+        if (one != other)
+            return "line " + std::to_string(number) + ": " + one + "\n  instead of: " + other;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -105,34 +141,136 @@ TEST_F(ostrelctl, a_preview_is_what_a_collector_receives) {
     }
 }
 
-TEST_F(ostrelctl, the_exit_status_and_the_words_follow_the_decision) {
-    profile.set("http_proxy", "http://me:secret@proxy:8080");
+TEST_F(ostrelctl, whole_outputs_follow_the_decision) {
+    const struct {
+        const char* name;
+        const char* domain;
+        const char* url;
+        std::map<std::string, std::string> files; ///< below the company folder
+    } cases[] = {
+        {"agreed",
+         "127.0.0.1",
+         "http://me:pa@ss@collector/\x1B[2J",
+         {{"virk", "1"},
+          {"product/settings/statistic/uuid.xml", "<bag><UUID>i&#27;d</UUID></bag>"},
+          {"product/settings/statistic/last_active_dates.xml",
+           "<bag><item><Y type=\"int\">2014</Y><M type=\"int\">1</M><D type=\"int\">1</D></item></bag>"}}},
+        {"refused",
+         "127.0.0.1",
+         "http://collector/",
+         {{"virk", "0"},
+          {"product/settings/statistic/uuid.xml", "<bag><UUID>"},
+          {"product/settings/statistic/last_active_dates.lock", ""}}},
+        {"inside", "10.1.2.3", "", {}},
+    };
+    profile.set("http_proxy", "http://me:se@cret@proxy:8080");
+    profile.set("no_proxy", "localhost");
+    for (const auto& [name, domain, url, files] : cases) {
+        profile.set("OSTREL_CORPORATE_DOMAIN", domain);
+        profile.set("OSTREL_COLLECTION_URL", url);
+        fs::remove_all(profile.company());
+        for (const auto& [path, content] : files)
+            write_file(profile.company() / path, content);
+        for (const auto& entry : fs::recursive_directory_iterator(profile.folder()))
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0700) : fs::perms(0600));
+        const std::string expected = OSTREL_TEST_SOURCE "/tests/data/ostrelctl_" + std::string(name) + ".txt";
+        write_file(expected, transcript()); // TMP
+        EXPECT_EQ(first_difference(transcript(), *read_file(expected)), "") << expected;
+    }
+}
+
+TEST_F(ostrelctl, every_verdict_has_its_reason_and_its_exit_status) {
+    const struct {
+        const char* variable;
+        const char* value;
+        int status;
+        const char* words;
+    } cases[] = {
+        {"NORVANE_FORCE_FEEDBACK", "1", 0, "yes: the environment forces it\n"},
+        {"NORVANE_DISABLE_FEEDBACK", "1", 1, "no: the environment switches it off\n"},
+        {"OSTREL_CORPORATE_DOMAIN", "10.0.0.1", 1, "no: this machine is inside the maker's network\n"},
+        {"NORVANE_FORCE_UUID", "i", 1, "no: the user has not agreed\n"},
+    };
+    for (const auto& [variable, value, status, words] : cases) {
+        SCOPED_TRACE(words);
+        profile.set(variable, value);
+        EXPECT_EQ(run("status"), status);
+        EXPECT_EQ(output.substr(output.find("  ") + 2, std::strlen(words)), words);
+        profile.unset(variable);
+        profile.set("OSTREL_CORPORATE_DOMAIN", "127.0.0.1");
+    }
+    write_file(profile.statistic_dir("vemtra") / "uuid.xml", "<bag/>");
+    EXPECT_EQ(run("status"), 1);
+    EXPECT_EQ(output.find("now?  no: there is no machine id\n"), 36U);
+    fs::remove_all(profile.company());
+    write_file(profile.company(), "");
+    EXPECT_EQ(run("status"), 1);
+    EXPECT_EQ(output.find("now?  no: creating an object fails: "), 36U);
+}
+
+TEST_F(ostrelctl, commands_change_only_the_answer_and_report_failures) {
     const struct {
         const char* arguments;
         int status;
         const char* words;
-        std::size_t files = 2; ///< the company folder with the answer, and nothing else
+        std::size_t files; ///< the company folder and the answer
     } rows[] = {
-        {"status", 1, "\n=> consent                     no answer on file", 0},
         {"consent", 1, "answer: none", 0},
-        {"status --json", 1, "\"rule\": \"consent\",\n      \"finding\": \"no answer on file", 0},
-        {"consent yes", 0, "answer: yes"},
-        {"status", 0, "http://me:***@proxy:8080"},
-        {"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1="},
-        {"preview run.a nothing", 1, "the event filter does not list it"},
-        {"preview --filter /dev/null run.a", 0, "The event filter is not a file"},
-        {"consent no", 0, "answer: no"},
-        {"status --product other", 1, "\n=> consent                     the user has refused"},
-        {"", 2, "a command is required"},
-        {"stauts", 2, "not expected: stauts\nTry: ostrelctl status"},
-        {"preview", 2, "NAME is required"},
-        {"consent maybe", 2, "maybe not in {yes,no}"},
-        {"--version", 0, "ostrelctl 1.5.6\n"},
+        {"consent forget", 0, "answer: none", 0},
+        {"products", 0, "No product keeps data", 0},
+        {"preview run.a", 1, "nothing would be posted: the user has not agreed", 0},
+        {"consent yes", 0, "answer: yes", 2},
+        {"preview run.a", 0, "&cid=NEW-MACHINE-ID&an=vemtra&av=unknown&cd1=", 2},
+        {"preview --filter /dev/null run.a", 0, "The event filter is not a file", 2},
+        {"consent no >/dev/full", 2, "written; the answer was recorded\n", 2},
+        {"consent --json", 1, "\"answer\": \"no\"", 2},
+        {"consent forget --json", 0, "\"answer\": \"none\"", 1},
+        {"", 2, "a command is required", 1},
+        {"sta\x1B", 2, "not expected: sta\\x1B\nTry: ostrelctl status", 1},
+        {"preview", 2, "NAME is required", 1},
+        {"consent maybe", 2, "maybe not in {yes,no,forget}", 1},
+        {"--version", 0, "ostrelctl " OSTREL_TEST_VERSION "\n", 1},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(run(row.arguments), row.status) << row.arguments;
+        SCOPED_TRACE(row.arguments);
+        EXPECT_EQ(run(row.arguments), row.status);
         EXPECT_NE(output.find(row.words), std::string::npos) << output;
-        EXPECT_EQ(output.find("secret"), std::string::npos);
-        EXPECT_EQ(state().size(), row.files) << row.arguments;
+        EXPECT_EQ(state().size(), row.files);
     }
+    write_file(profile.statistic_dir("b") / "uuid.xml", "");
+    fs::create_directories(profile.statistic_dir("a"));
+    EXPECT_EQ(run("products"), 0);
+    EXPECT_LT(output.find("a\n   " + profile.statistic_dir("a").string()), output.find("b\n   "));
+}
+
+TEST_F(ostrelctl, an_answer_that_products_cannot_read_is_recorded_all_the_same) {
+    fs::permissions(profile.folder(), fs::perms(0755));
+    const fs::path tool = profile.folder() / "ostrelctl"; // within reach of the ordinary user
+    fs::copy_file(OSTRELCTL, tool);
+    as_ordinary_user(profile.local_app_data(), [&] {
+        write_file(profile.virk(), "1");
+        fs::permissions(profile.virk(), fs::perms(0200));
+        const fs::path file = profile.local_app_data() / "output";
+        EXPECT_EQ(std::system((tool.string() + " consent no >'" + file.string() + "'").c_str()), 0);
+        EXPECT_NE(read_file(file)->find("no was written, but products cannot read it"), std::string::npos);
+        fs::permissions(profile.virk(), fs::perms(0600));
+        EXPECT_EQ(read_file(profile.virk()), "0");
+    });
+}
+
+TEST_F(ostrelctl, the_manual_explains_each_json_field_and_code) {
+    const std::string manual = *read_file(OSTREL_TEST_SOURCE "/docs/ostrelctl.1");
+    const std::string words = *read_file(OSTREL_TEST_SOURCE "/tools/ostrelctl/words.cpp");
+    const std::size_t codes = words.find("const char* code_of(");
+    std::string names = words.substr(codes, words.find("std::string words_of(") - codes);
+    for (const char* const name : {"agreed", "refused", "inside"}) {
+        const std::string text =
+            *read_file(OSTREL_TEST_SOURCE "/tests/data/ostrelctl_" + std::string(name) + ".txt");
+        const std::regex key("\"[a-z_]+\":");
+        for (std::sregex_iterator found(text.begin(), text.end(), key), end; found != end; ++found)
+            names += found->str();
+    }
+    const std::regex quoted("\"([a-z_]+)\"");
+    for (std::sregex_iterator found(names.begin(), names.end(), quoted), end; found != end; ++found)
+        EXPECT_NE(manual.find("\\fB" + found->str(1) + "\\fR"), std::string::npos) << found->str(1);
 }
